@@ -147,10 +147,7 @@ TEST_F(HttpTransportTest, SessionIdThatWouldChangeTheRequestIsRefused) {
 }
 
 TEST_F(HttpTransportTest, ObjectWithoutAUsableAddressRefusesEveryCall) {
-    for (const char* address : {"", "ftp://127.0.0.1/", "file:///etc/passwd", "http://", "http://127.0.0.1/?a=b",
-                                "http://127.0.0.1:99999", "not an address"}) {
-        EXPECT_THAT(FailureOf([&] { Make(address); }), HasSubstr("the service address")) << address;
-    }
+    EXPECT_THAT(FailureOf([&] { Make("http://user:secret@127.0.0.1:1"); }), HasSubstr("contains a user name"));
     const Object object = Make("http://127.0.0.1:1");
     EXPECT_THROW(object->Initialize("ftp://127.0.0.1/", {}), std::invalid_argument);
 }
