@@ -1,16 +1,12 @@
-// What a device or a network may do wrong, and what the caller then learns.
-#include <gmock/gmock.h>
-
+// What a device or a network may do wrong, and what the caller and the client then learn.
 #include <chrono>
 #include <ostream>
 
 #include "tests/libraries/HttpTransportFixture.h"
-#include "tests/libraries/RawServer.h"
+#include "tests/support/RawServer.h"
 
 namespace wncom::test {
 namespace {
-
-using testing::HasSubstr;
 
 struct FaultCase {
     const char* name;
@@ -27,8 +23,14 @@ TEST_P(HttpTransportFaultTest, SubmissionFailsAndTellsWhy) {
     const DeviceProcess device({"--fault", GetParam().fault});
     const Object object = MakeInSession(device.Address());
 
-    EXPECT_THAT(FailureOf([&] { object->SubmitJob(kTicket, 1); }), HasSubstr(GetParam().failure));
+    const std::string failure = FailureOf([&] { object->SubmitJob(kTicket, 1); });
+    EXPECT_TRUE(Contains(failure, "POST " + device.Address() + "/jobs: "));
+    EXPECT_TRUE(Contains(failure, GetParam().failure));
+    EXPECT_EQ(ReasonLeft(), failure);
+
+    FailureOf([&] { object->SubmitJob(kTicket, 1); });
     EXPECT_FALSE(object->StartSession().empty()) << "the object goes on";
+    EXPECT_EQ(ReasonLeft(), "none") << "the old reason is gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HttpTransportFaultTest,
@@ -55,22 +57,22 @@ TEST_F(HttpTransportTest, SettingsOutOfReasonLeaveTheDefaults) {
     Set("connecttimeout", REG_SZ, "5", 2);
     const DeviceProcess device;
     EXPECT_FALSE(Make(device.Address())->StartSession().empty());
-    EXPECT_THAT(log.Lines(), testing::ElementsAre(
-                                 "2 HttpTransport: the registry value \"connecttimeout\" is not usable, 5000 stays",
-                                 "2 HttpTransport: the registry value \"calltimeout\" is not usable, 60000 stays",
-                                 "2 HttpTransport: the registry value \"answerlimit\" is not usable, 262144 stays"));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "2 HttpTransport: the registry value \"connecttimeout\" is invalid, using 5000",
+                               "2 HttpTransport: the registry value \"calltimeout\" is invalid, using 60000",
+                               "2 HttpTransport: the registry value \"answerlimit\" is invalid, using 262144"}));
 }
 
 TEST_F(HttpTransportTest, SessionThatIsNoIdIsRefused) {
     const std::string file = HomePath() + "/body";
     WriteWholeFile(file, "id\r\nX: y");
     const DeviceProcess device({"--fault", "session:body=" + file});
-    EXPECT_EQ(FailureOf([&] { Make(device.Address())->StartSession(); }), "the device gave no session id");
+    EXPECT_EQ(FailureOf([&] { Make(device.Address())->StartSession(); }), "the device gave an invalid session id");
 }
 
 TEST_F(HttpTransportTest, SessionOfTheWrongTypeIsRefused) {
     const DeviceProcess device({"--fault", "session:type=text/html"});
-    EXPECT_THAT(FailureOf([&] { Make(device.Address())->StartSession(); }), HasSubstr("instead of text/plain"));
+    EXPECT_TRUE(Contains(FailureOf([&] { Make(device.Address())->StartSession(); }), "instead of text/plain"));
 }
 
 TEST_F(HttpTransportTest, AnswerThatIsNoUtf8IsRefused) {
@@ -78,7 +80,7 @@ TEST_F(HttpTransportTest, AnswerThatIsNoUtf8IsRefused) {
     WriteWholeFile(file, "<a>\xFF</a>");
     const DeviceProcess device({"--fault", "submit:body=" + file});
     const Object object = MakeInSession(device.Address());
-    EXPECT_EQ(FailureOf([&] { object->SubmitJob(kTicket, 1); }), "the answer is no UTF-8");
+    EXPECT_EQ(FailureOf([&] { object->SubmitJob(kTicket, 1); }), "the answer is not UTF-8");
 }
 
 TEST_F(HttpTransportTest, ByteOrderMarkBeforeAnAnswerIsDropped) {
@@ -88,11 +90,26 @@ TEST_F(HttpTransportTest, ByteOrderMarkBeforeAnAnswerIsDropped) {
     EXPECT_STREQ(MakeInSession(device.Address())->SubmitJob(kTicket, 1).c_str(), "<a>\xE9</a>");
 }
 
-TEST_F(HttpTransportTest, DeviceThatIsGoneIsReported) {
-    DeviceProcess device;
-    const Object object = MakeInSession(device.Address());
-    device.Kill();
-    EXPECT_THAT(FailureOf([&] { object->SubmitJob(kTicket, 1); }), HasSubstr("Failed to connect"));
+TEST_F(HttpTransportTest, ServiceThatIsNotThereIsReported) {
+    const DeviceProcess device;
+    const std::pair<std::string, const char*> cases[] = {
+        {"http://127.0.0.1:1", "POST http://127.0.0.1:1/sessions: Failed to connect"},
+        {"http://press.invalid", "POST http://press.invalid/sessions: Could not resolve host"},
+        {device.Address() + "/absent", "status 404, Nothing is served here"},
+    };
+    for (const auto& one : cases) {
+        const std::string failure = FailureOf([&] { Make(one.first)->StartSession(); });
+        EXPECT_TRUE(Contains(failure, one.second));
+        EXPECT_EQ(ReasonLeft(), failure);
+    }
+}
+
+TEST_F(HttpTransportTest, AddressThatCannotBeUsedIsReportedWithoutItsPassword) {
+    EXPECT_TRUE(Contains(FailureOf([&] { Make("http://127.0.0.1/?a=b"); }), "has a query or a fragment"));
+    FailureOf([&] { Make("http://user:secret@127.0.0.1:1"); });
+    EXPECT_EQ(ReasonLeft(), "the address contains a user name or a password, which would appear in logs: remove it");
+    const Object object = Make("http://127.0.0.1:1");
+    EXPECT_THROW(object->Initialize("ftp://127.0.0.1/", {}), std::invalid_argument);
 }
 
 TEST_F(HttpTransportTest, AnswersOfAServerThatSpeaksSomethingElseAreRefused) {
@@ -101,7 +118,7 @@ TEST_F(HttpTransportTest, AnswersOfAServerThatSpeaksSomethingElseAreRefused) {
                                "HTTP/1.1 201 Created\r\nContent-Type: text/plain\r\n"
                                "Transfer-Encoding: chunked\r\n\r\nZZ\r\nabc"}) {
         const RawServer server(answer);
-        EXPECT_THAT(FailureOf([&] { Make(server.Address())->StartSession(); }), HasSubstr("POST " + server.Address()))
+        EXPECT_TRUE(Contains(FailureOf([&] { Make(server.Address())->StartSession(); }), "POST " + server.Address()))
             << answer;
     }
 }
@@ -109,15 +126,17 @@ TEST_F(HttpTransportTest, AnswersOfAServerThatSpeaksSomethingElseAreRefused) {
 TEST_F(HttpTransportTest, EndlessAnswerWithoutALengthIsCutAtTheLimit) {
     SetNumber("answerlimit", 1);
     const RawServer server("HTTP/1.1 201 Created\r\nContent-Type: text/plain\r\n\r\n" + std::string(4096, 'a'));
-    EXPECT_THAT(FailureOf([&] { Make(server.Address())->StartSession(); }), HasSubstr("longer than 1 KB"));
+    EXPECT_TRUE(Contains(FailureOf([&] { Make(server.Address())->StartSession(); }), "longer than 1 KB"));
 }
 
-TEST_F(HttpTransportTest, TextOfADeviceCannotForgeLinesOfTheLog) {
+TEST_F(HttpTransportTest, TextOfADeviceStaysOnOneLineOfTheLogAndOfTheReason) {
     const LogCapture log(1);
-    const RawServer server(
-        "HTTP/1.1 500 No\r\nContent-Type: text/plain\r\nContent-Length: 14\r\n\r\nfirst\nsecond\r\n");
-    EXPECT_THAT(FailureOf([&] { Make(server.Address())->StartSession(); }), HasSubstr("status 500, first second"));
+    const std::string text = "first\nsecond\r" + std::string(185, 'a') + "\xC3\xA9\xC3\xA9";
+    const RawServer server("HTTP/1.1 500 No\r\nContent-Type: text/plain\r\nContent-Length: " +
+                           std::to_string(text.size()) + "\r\n\r\n" + text);
+    EXPECT_TRUE(Contains(FailureOf([&] { Make(server.Address())->StartSession(); }), "status 500, first second a"));
     EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(ReasonLeft().ends_with("aaa\xC3\xA9"));
 }
 
 }  // namespace
